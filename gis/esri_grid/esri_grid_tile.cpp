@@ -83,7 +83,7 @@ struct CellSums {
     }
 };
 
-// The cells of some block rows, their records and their sums.
+// A chunk of block rows: their cells or their records, and their sums.
 struct EncodedChunk {
     std::vector<float> band;
     std::string bytes;
@@ -141,15 +141,13 @@ void produceBand(const RasterGeometry& raster, const RowProducer& rows, std::int
     if (rowCount) rows(firstRow, rowCount, band.data());
 }
 
-// The records of block rows [first, last) from their cells, `cells` of them
-// at `band` (fewer than the block rows hold at the southern edge), and their sums.
+// The records of block rows [first, last) from their cells at `band`.
 void encodeBand(const RasterGeometry& raster, const GridTileLayout& layout, std::int64_t first, std::int64_t last,
-                const float* band, std::size_t cells, std::string& out, CellSums& sums) {
+                const float* band, std::string& out) {
     out.clear();
     for (std::int64_t blockRow = first; blockRow < last; ++blockRow)
         encodeBlockRow(raster, layout, blockRow,
                        band + (blockRow - first) * GridTileLayout::kBlockHeight * raster.ncols, out);
-    sums.add(band, cells);
 }
 
 std::string blockIndex(const GridTileLayout& layout) {
@@ -235,8 +233,8 @@ private:
             EncodedChunk& out = encoded_[chunk];
             out.sums = CellSums();
             out.sums.shift = total_.shift;
-            encodeBand(raster_, layout_, first, last, held_.data() + begin, std::min(held_.size() - begin, chunkCells_),
-                       out.bytes, out.sums);
+            encodeBand(raster_, layout_, first, last, held_.data() + begin, out.bytes);
+            out.sums.add(held_.data() + begin, std::min(held_.size() - begin, chunkCells_));
         });
         for (const EncodedChunk& chunk : encoded_) {
             data_.write(chunk.bytes);
@@ -275,9 +273,9 @@ GridStatistics writeGridTile(const RasterGeometry& raster, const RowProducer& ro
     const GridTileLayout layout(raster);
     beginTile(raster, layout, data, index);
 
-    // Block rows go out in chunks of about 1 MB, made on the pool a few
-    // ahead while this thread writes the oldest, whose buffers then serve a
-    // later chunk. All chunks take their sums about one value of the first
+    // Block rows go out in chunks of about 1 MB, their cells made on the
+    // pool a few ahead while this thread encodes and writes the oldest, whose
+    // buffer then serves a later chunk. All chunks take their sums about one value of the first
     // block row, and the sums add up in order, so the statistics do not
     // depend on the number of threads.
     const std::int64_t rowsPerChunk = blockRowsPerChunk(layout);
@@ -290,6 +288,7 @@ GridStatistics writeGridTile(const RasterGeometry& raster, const RowProducer& ro
     CellSums total;
     total.shift = shift;
     ProgressCounter progress(static_cast<std::uint64_t>(layout.blockRows));
+    std::string records;  // of the chunk being written
     PipelineControl control;
     control.ahead = 2 * WorkerPool::instance().size();
     orderedPipeline(
@@ -301,12 +300,14 @@ GridStatistics writeGridTile(const RasterGeometry& raster, const RowProducer& ro
             encoded.sums = CellSums();
             encoded.sums.shift = shift;
             produceBand(raster, rows, firstRow, lastRow, encoded.band);
-            encodeBand(raster, layout, firstRow, lastRow, encoded.band.data(), encoded.band.size(), encoded.bytes,
-                       encoded.sums);
+            encoded.sums.add(encoded.band.data(), encoded.band.size());
             return encoded;
         },
-        [&](std::size_t, EncodedChunk&& encoded) {
-            data.write(encoded.bytes);
+        [&](std::size_t chunk, EncodedChunk&& encoded) {
+            const std::int64_t firstRow = static_cast<std::int64_t>(chunk) * rowsPerChunk;
+            encodeBand(raster, layout, firstRow, std::min(layout.blockRows, firstRow + rowsPerChunk),
+                       encoded.band.data(), records);
+            data.write(records);
             total.add(encoded.sums);
             buffers.give(std::move(encoded));
             progress.add(static_cast<std::uint64_t>(rowsPerChunk));
