@@ -95,9 +95,11 @@ public:
         for (std::int64_t blockRow = first / blockHeight_; blockRow * blockHeight_ < first + count; ++blockRow) {
             for (std::int64_t blockColumn = firstColumn / blockWidth_; blockColumn * blockWidth_ < endColumn;
                  ++blockColumn) {
-                const char* payload = readBlock(blockRow * blocksPerRow_ + blockColumn, record);
                 const std::int64_t rowBegin = std::max(first, blockRow * blockHeight_);
                 const std::int64_t rowEnd = std::min(first + count, (blockRow + 1) * blockHeight_);
+                const char* payload =
+                    readBlock(blockRow * blocksPerRow_ + blockColumn, rowBegin - blockRow * blockHeight_,
+                              rowEnd - blockRow * blockHeight_, record);
                 const std::int64_t columnBegin = std::max(firstColumn, blockColumn * blockWidth_);
                 const std::int64_t columnEnd = std::min(endColumn, (blockColumn + 1) * blockWidth_);
                 for (std::int64_t row = rowBegin; row < rowEnd; ++row) {
@@ -123,15 +125,29 @@ private:
     explicit FloatGridTile(const std::string& dataPath)
         : dataPath_(dataPath), data_(::open(dataPath.c_str(), O_RDONLY | O_CLOEXEC)) {}
 
-    // The payload of a block, or nullptr for a block of NoData.
-    const char* readBlock(std::int64_t entry, std::vector<char>& record) const {
+    // The payload of a block, of which only rows [fromRow, toRow) are read,
+    // or nullptr for a block of NoData. A band of rows that begins or ends
+    // within a block (a slope's band reads a row beyond it on either side)
+    // reads only those rows of it, not the whole block. The block's size
+    // prefix is read with them and must be the index's.
+    const char* readBlock(std::int64_t entry, std::int64_t fromRow, std::int64_t toRow,
+                          std::vector<char>& record) const {
         if (entry >= static_cast<std::int64_t>(blocks_.size()) || blocks_[entry].words == 0) return nullptr;
         const Block& block = blocks_[entry];
-        const auto bytes = static_cast<std::size_t>(2 + 2 * block.words);
-        if (::pread(data_.get(), record.data(), bytes, block.offset) != static_cast<ssize_t>(bytes) ||
+        const auto rowBytes = static_cast<std::size_t>(4 * blockWidth_);
+        // The prefix and the rows together when they lie together, else apart.
+        const auto skipped = static_cast<std::size_t>(fromRow) * rowBytes;
+        const std::size_t prefixPart = skipped ? 2 : 2 + static_cast<std::size_t>(toRow) * rowBytes;
+        const std::size_t rowsPart = skipped ? static_cast<std::size_t>(toRow - fromRow) * rowBytes : 0;
+        if (!readExactly(record.data(), prefixPart, block.offset) ||
+            !readExactly(record.data() + 2 + skipped, rowsPart,
+                         block.offset + 2 + static_cast<std::int64_t>(skipped)) ||
             static_cast<std::uint16_t>(loadBigEndian<std::int16_t>(record.data())) != block.words)
             throw std::runtime_error("the GRID tile " + dataPath_ + " is corrupt at block " + std::to_string(entry));
         return record.data() + 2;
+    }
+    bool readExactly(char* to, std::size_t bytes, std::int64_t offset) const {
+        return bytes == 0 || ::pread(data_.get(), to, bytes, offset) == static_cast<ssize_t>(bytes);
     }
 
     RasterGeometry geometry_;

@@ -2,6 +2,7 @@
 #include "gis/esri_grid/binary_record.hpp"
 #include "gis/esri_grid/esri_grid_reader.hpp"
 #include "gis/esri_grid/esri_grid_tile.hpp"
+#include "gis/esri_grid/float_grid_tile.hpp"
 #include "gis/esri_grid/grid_name.hpp"
 #include "tests/test_support.hpp"
 
@@ -246,6 +247,41 @@ TEST(EsriGridReader, ReadsWhatGdalReads) {
         }
         FloatRaster throughGdal = test::readGrid(dir.file("dem"));
         EXPECT_TRUE(std::equal(throughGdal.cells.begin(), throughGdal.cells.end(), raster.cells.begin()));
+    }
+}
+
+// Bands of rows that begin and end within blocks (a slope's band reads a row
+// beyond it on either side) read just those rows of the blocks they cut,
+// and a block whose size prefix is not the index's is corrupt whichever of
+// its rows are asked for.
+TEST(EsriGridReader, BandsCuttingBlocksReadTheirRowsAndCheckEachBlock) {
+    test::TempDir dir;
+    const FloatRaster raster = randomRaster(600, 50, 11);
+    writeEsriGrid(dir.path().string(), "dem", raster, "");
+    const std::optional<RasterRows> rows = openFloatGridTile(dir.file("dem"));
+    ASSERT_TRUE(rows);
+    for (std::int64_t first = 0; first < 50; first += 3) {
+        for (std::int64_t count : {1, 2, 15, 16, 17, 33}) {
+            count = std::min<std::int64_t>(count, 50 - first);
+            std::vector<float> band(static_cast<std::size_t>(count * 600));
+            rows->rows(first, count, band.data());
+            ASSERT_TRUE(std::equal(band.begin(), band.end(), raster.cells.begin() + first * 600))
+                << "rows " << first << " to " << first + count;
+        }
+    }
+    // The first block's size prefix, the 2 bytes after the 100 of the header.
+    std::string tile = test::readFile(dir.file("dem/w001001.adf"));
+    tile[101] = static_cast<char>(tile[101] ^ 1);
+    test::writeFile(dir.file("dem/w001001.adf"), tile);
+    std::vector<float> band(600 * 2);
+    for (std::int64_t first : {0, 5, 14}) {
+        try {
+            rows->rows(first, 2, band.data());
+            ADD_FAILURE() << "rows " << first << " of a corrupt block were read";
+        } catch (const std::runtime_error& failure) {
+            EXPECT_EQ(std::string(failure.what()),
+                      "the GRID tile " + dir.file("dem/w001001.adf") + " is corrupt at block 0");
+        }
     }
 }
 
