@@ -2,6 +2,7 @@
 
 #include "common/mapped_file.hpp"
 #include "common/number_text.hpp"
+#include "common/plain_decimal.hpp"
 #include "common/progress.hpp"
 #include "common/quoted_text.hpp"
 #include "common/worker_pool.hpp"
@@ -89,6 +90,10 @@ private:
 
     static const char* readPlainNumber(const char* p, const char* end, double& value) {
         const char* digits = p + (p != end && *p == '-');
+        if (const char* after = readPlainDecimal(digits, end, value)) {
+            if (digits != p) value = -value;
+            return after;
+        }
         if (digits == end || !(isDigit(*digits) || *digits == '.')) return nullptr;
         auto result = fast_float::from_chars(p, end, value);
         if (result.ec != std::errc() || !std::isfinite(value)) return nullptr;

@@ -5,6 +5,7 @@
 #include "common/mapped_file.hpp"
 #include "common/memory_budget.hpp"
 #include "common/number_text.hpp"
+#include "common/plain_decimal.hpp"
 #include "common/progress.hpp"
 #include "common/quoted_text.hpp"
 #include "common/worker_pool.hpp"
@@ -91,6 +92,10 @@ private:
             start = ++p;
         else if (*p == '-')
             ++p;
+        if (const char* after = readPlainDecimal(p, end, value); after && (after == end || isSpace(*after))) {
+            if (start != p) value = -value;
+            return after;
+        }
         if (p == end || !(isDigit(*p) || *p == '.')) return nullptr;
         auto result = fast_float::from_chars(start, end, value);
         if (result.ec != std::errc() || !std::isfinite(value)) return nullptr;
