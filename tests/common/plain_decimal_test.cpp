@@ -29,19 +29,30 @@ TEST(PlainDecimal, EveryDecimalItTakesIsFastFloatsDouble) {
     std::mt19937_64 random(5);
     std::size_t taken = 0;
     for (int i = 0; i < 400000; ++i) {
-        // Heights and coordinates as files hold them, and digits past the
-        // limit of 19.
+        // Heights and coordinates as files hold them, digits past the limit
+        // of 19, and text after them: the next value, a line's end, a
+        // character of another kind, or nothing (the end of the text).
         const int wholeDigits = static_cast<int>(random() % 12), decimals = static_cast<int>(random() % 12);
-        std::string text;
-        for (int d = 0; d < wholeDigits; ++d) text += static_cast<char>('0' + random() % 10);
-        if (decimals || random() % 2) text += '.';
-        for (int d = 0; d < decimals; ++d) text += static_cast<char>('0' + random() % 10);
+        std::string number;
+        for (int d = 0; d < wholeDigits; ++d) number += static_cast<char>('0' + random() % 10);
+        if (decimals || random() % 2) number += '.';
+        for (int d = 0; d < decimals; ++d) number += static_cast<char>('0' + random() % 10);
+        static const char* const kTails[] = {"",
+                                             " 1234.567 89",
+                                             "\n4321.5\n",
+                                             ",7",
+                                             "\xfa\xff5.5 5.5 5.5 5",
+                                             ": 12345678 12345678",
+                                             "? 000000000000000",
+                                             "/",
+                                             "e5 1234567890123456"};
+        const std::string text = number + kTails[random() % 9];
         double value = -1;
         const long end = readEnd(text, value);
         if (end < 0) continue;
         ++taken;
-        ASSERT_EQ(end, static_cast<long>(text.size())) << text;
-        const double expected = fastFloatOf(text);
+        ASSERT_EQ(end, static_cast<long>(number.size())) << text;
+        const double expected = fastFloatOf(number);
         ASSERT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
     }
     EXPECT_GT(taken, 250000u);  // most of them: the quick reading is the common one
