@@ -8,6 +8,7 @@
 #include "common/plain_decimal.hpp"
 #include "common/progress.hpp"
 #include "common/quoted_text.hpp"
+#include "common/recycler.hpp"
 #include "common/worker_pool.hpp"
 
 #include <fast_float/fast_float.h>
@@ -26,7 +27,7 @@
 namespace kestrune {
 namespace {
 
-constexpr std::size_t kChunkBytes = 32u << 20;
+constexpr std::size_t kChunkBytes = 8u << 20;  // of text a piece parsed at once
 constexpr std::size_t kHeaderBytes = 64u << 10;
 constexpr std::size_t kLongestValue = 1024;
 constexpr double kCellsReadToTheEnd = 1 << 20;
@@ -128,68 +129,87 @@ public:
     ValueReader(MappedFile& file, const EsriAsciiHeader& header, std::size_t cells, const CellSink& sink)
         : file_(file), header_(header), cells_(cells), sink_(sink) {}
 
-    // Reads every value, on the worker pool, handing them to the sink in
-    // order; returns the first failure in file order. The file is mapped and
-    // read in large pieces, each parsed in parts at once, then dropped from
-    // memory: no copy of the text is made, and only a piece of it is
-    // resident at a time.
+    // Reads every value, handing them to the sink in order; returns the
+    // first failure in file order. The file is mapped and cut into pieces at
+    // white space; pieces are parsed on the worker pool, several at once,
+    // while this thread hands the values of the oldest to the sink (which
+    // encodes and writes them) and drops its text from memory: no copy of
+    // the text is made, and only the pieces in flight are resident.
     std::optional<ValueFailure> readAll() {
-        const std::string_view all = file_.text();
-        std::size_t offset = std::min<std::size_t>(header_.dataOffset, all.size());
-        ProgressCounter progress(all.size() - offset);
-        while (offset < all.size()) {
-            const std::string_view text = all.substr(offset, kChunkBytes);
-            const bool atEnd = offset + text.size() == all.size();
-            const std::size_t usable = atEnd ? text.size() : lastSpaceEnd(text);
-            // No number is that long: a file without white space (a binary
-            // file, a broken copy) is told at once, not read to its end.
-            if (text.size() - usable > kLongestValue)
-                return ValueFailure{offset + usable,
-                                    "a value is longer than " + std::to_string(kLongestValue) + " characters"};
-            if (auto failure = readPiece(text.substr(0, usable), offset)) return failure;
-            offset += usable;
-            file_.releaseBefore(offset);
-            progress.add(usable);
-        }
-        return std::nullopt;
+        std::optional<ValueFailure> tooLong;  // a value with no white space near a piece's end
+        const std::vector<std::size_t> ends = cutPieces(tooLong);
+        const std::size_t dataStart = std::min<std::size_t>(header_.dataOffset, file_.text().size());
+        auto startOf = [&](std::size_t piece) { return piece ? ends[piece - 1] : dataStart; };
+        ProgressCounter progress(file_.text().size() - dataStart);
+        std::optional<ValueFailure> failure;
+        PipelineControl control;
+        control.ahead = 2 * WorkerPool::instance().size();
+        control.stopStarting = [&failure] { return failure.has_value(); };
+        orderedPipeline(
+            ends.size(), control, [&](std::size_t i) { return parse(startOf(i), ends[i]); },
+            [&](std::size_t i, ParsedPiece&& piece) {
+                if (!failure) failure = hand(piece, startOf(i));
+                file_.releaseBefore(ends[i]);
+                progress.add(ends[i] - startOf(i));
+                values_.give(std::move(piece.values));
+            });
+        return failure ? failure : tooLong;
     }
 
     std::size_t valuesRead() const { return filled_; }
 
 private:
-    // Reads a piece of text in parts on the worker pool, each into a buffer
-    // of its own, handed on in order when all are done.
-    std::optional<ValueFailure> readPiece(std::string_view text, std::size_t offset) {
-        const std::size_t parts = std::min<std::size_t>(WorkerPool::instance().size(), text.size() / (1u << 16) + 1);
-        std::vector<std::size_t> starts{0};
-        for (std::size_t i = 1; i < parts; ++i)
-            starts.push_back(std::max(starts.back(), lastSpaceEnd(text.substr(0, text.size() * i / parts))));
-        starts.push_back(text.size());
-        const std::size_t room = cells_ - filled_;
-        partValues_.resize(parts);
-        std::vector<std::size_t> counts(parts, 0);
-        std::vector<std::optional<ValueFailure>> failures(parts);
-        parallelFor(parts, [&](std::size_t i) {
-            const std::string_view part = text.substr(starts[i], starts[i + 1] - starts[i]);
-            // Every value takes a character and a separator.
-            partValues_[i].resize(std::min(room, part.size() / 2 + 1));
-            counts[i] = ValueParser(header_.nodata, offset + starts[i])
-                            .parse(part, partValues_[i].data(), partValues_[i].size(), failures[i]);
-        });
-        for (std::size_t i = 0; i < parts; ++i) {
-            if (counts[i] > cells_ - filled_) {
-                // Only the first value past the end needs its place.
-                const std::size_t fits = cells_ - filled_;
-                std::optional<ValueFailure> excess;
-                ValueParser(header_.nodata, offset + starts[i])
-                    .parse(text.substr(starts[i], starts[i + 1] - starts[i]), partValues_[i].data(), fits, excess);
-                return excess;
+    struct ParsedPiece {
+        LargeArray<float> values;
+        std::size_t count = 0;
+        std::optional<ValueFailure> failure;
+    };
+
+    // Where the pieces end: just past the last white space before each
+    // kChunkBytes of text. No number is that long: a file without white
+    // space (a binary file, a broken copy) is told at once, not read to its
+    // end, after the pieces before it.
+    std::vector<std::size_t> cutPieces(std::optional<ValueFailure>& tooLong) const {
+        const std::string_view all = file_.text();
+        std::vector<std::size_t> ends;
+        for (std::size_t offset = std::min<std::size_t>(header_.dataOffset, all.size()); offset < all.size();) {
+            const std::string_view text = all.substr(offset, kChunkBytes);
+            const std::size_t usable = offset + text.size() == all.size() ? text.size() : lastSpaceEnd(text);
+            if (text.size() - usable > kLongestValue) {
+                tooLong = ValueFailure{offset + usable,
+                                       "a value is longer than " + std::to_string(kLongestValue) + " characters"};
+                break;
             }
-            if (counts[i]) sink_(partValues_[i].data(), counts[i]);
-            filled_ += counts[i];
-            if (failures[i]) return failures[i];
+            ends.push_back(offset += usable);
         }
-        return std::nullopt;
+        return ends;
+    }
+
+    // Parses the piece [from, to) of the text into a buffer of its own.
+    ParsedPiece parse(std::size_t from, std::size_t to) {
+        const std::string_view text = file_.text().substr(from, to - from);
+        ParsedPiece piece{values_.take()};
+        // Every value takes a character and a separator.
+        piece.values.resize(text.size() / 2 + 1);
+        piece.count =
+            ValueParser(header_.nodata, from).parse(text, piece.values.data(), piece.values.size(), piece.failure);
+        return piece;
+    }
+
+    // Hands a parsed piece's values on; its failure, or the first value
+    // past ncols x nrows, ends the reading.
+    std::optional<ValueFailure> hand(const ParsedPiece& piece, std::size_t from) {
+        if (piece.count > cells_ - filled_) {
+            // Only the first value past the end needs its place.
+            std::optional<ValueFailure> excess;
+            std::vector<float> fitting(cells_ - filled_);
+            const std::string_view text = file_.text().substr(from);
+            ValueParser(header_.nodata, from).parse(text, fitting.data(), fitting.size(), excess);
+            return excess;
+        }
+        if (piece.count) sink_(piece.values.data(), piece.count);
+        filled_ += piece.count;
+        return piece.failure;
     }
 
     MappedFile& file_;
@@ -197,7 +217,7 @@ private:
     std::size_t cells_;
     const CellSink& sink_;
     std::size_t filled_ = 0;
-    std::vector<LargeArray<float>> partValues_;
+    Recycler<LargeArray<float>> values_;  // of pieces handed on, for later ones
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 namespace kestrune {
 namespace {
@@ -83,6 +84,34 @@ TEST(EsriAsciiReader, LargeFilesAreReadInPiecesInOrder) {
         for (int column = 0; column < ncols; ++column)
             wrong += raster.at(row, column) != static_cast<float>((row * 7 + column) % 100000) + 0.25f;
     EXPECT_EQ(wrong, 0u);
+}
+
+// Pieces of a large file are parsed several at once: a failure in a later
+// piece is still named at its line, and the first failure of the file is
+// the one told, whichever piece met it first.
+TEST(EsriAsciiReader, FailuresInLaterPiecesAreToldInFileOrder) {
+    const int ncols = 2000, nrows = 1250;  // about 23 MB: three pieces and more
+    auto header = [&](int claimedRows) {
+        return "ncols " + std::to_string(ncols) + "\nnrows " + std::to_string(claimedRows) +
+               "\nxllcorner 0\nyllcorner 0\ncellsize 1\n";
+    };
+    std::vector<std::string> rows(nrows);
+    for (int row = 0; row < nrows; ++row)
+        for (int column = 0; column < ncols; ++column) rows[row] += std::to_string(10000 + row) + ".25 ";
+    auto failureWith = [&](int claimedRows, const std::map<int, std::string>& badRows) {
+        std::string text = header(claimedRows);
+        for (int row = 0; row < nrows; ++row) text += (badRows.count(row) ? badRows.at(row) : rows[row]) + "\n";
+        test::TempDir dir;
+        test::writeFile(dir.file("big.asc"), text);
+        const std::string failure = failureOf(dir.file("big.asc"));
+        return failure.substr(std::min(failure.size(), dir.file("big.asc").size()));
+    };
+    const std::string bad = rows[0] + "x5 ";
+    // Data rows start on line 6.
+    EXPECT_EQ(failureWith(nrows, {{1100, bad}}), " line 1106: the value \"x5\" is not a number");
+    EXPECT_EQ(failureWith(nrows, {{1100, bad}, {150, "1 " + bad}}), " line 156: the value \"x5\" is not a number");
+    EXPECT_EQ(failureWith(nrows - 1, {}), " line 1255: more values than ncols x nrows");
+    EXPECT_EQ(failureWith(nrows - 1, {{1240, bad}}), " line 1246: the value \"x5\" is not a number");
 }
 
 TEST(EsriAsciiReader, MalformedFilesNameTheFileTheProblemAndTheLine) {
