@@ -188,7 +188,8 @@ private:
     // Parses the piece [from, to) of the text into a buffer of its own.
     ParsedPiece parse(std::size_t from, std::size_t to) {
         const std::string_view text = file_.text().substr(from, to - from);
-        ParsedPiece piece{values_.take()};
+        ParsedPiece piece;
+        piece.values = values_.take();
         // Every value takes a character and a separator.
         piece.values.resize(text.size() / 2 + 1);
         piece.count =

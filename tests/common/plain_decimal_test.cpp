@@ -41,7 +41,8 @@ TEST(PlainDecimal, EveryDecimalItTakesIsFastFloatsDouble) {
                                              " 1234.567 89",
                                              "\n4321.5\n",
                                              ",7",
-                                             "\xfa\xff5.5 5.5 5.5 5",
+                                             "\xfa\xff"
+                                             "5.5 5.5 5.5 5",
                                              ": 12345678 12345678",
                                              "? 000000000000000",
                                              "/",
