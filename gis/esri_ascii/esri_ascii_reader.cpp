@@ -148,7 +148,7 @@ public:
         orderedPipeline(
             ends.size(), control, [&](std::size_t i) { return parse(startOf(i), ends[i]); },
             [&](std::size_t i, ParsedPiece&& piece) {
-                if (!failure) failure = hand(piece, startOf(i));
+                if (!failure) failure = hand(piece, startOf(i), ends[i]);
                 file_.releaseBefore(ends[i]);
                 progress.add(ends[i] - startOf(i));
                 values_.give(std::move(piece.values));
@@ -197,15 +197,14 @@ private:
         return piece;
     }
 
-    // Hands a parsed piece's values on; its failure, or the first value
-    // past ncols x nrows, ends the reading.
-    std::optional<ValueFailure> hand(const ParsedPiece& piece, std::size_t from) {
+    // Hands the values of the piece [from, to) on; its failure, or the
+    // first value past ncols x nrows, ends the reading.
+    std::optional<ValueFailure> hand(ParsedPiece& piece, std::size_t from, std::size_t to) {
         if (piece.count > cells_ - filled_) {
             // Only the first value past the end needs its place.
             std::optional<ValueFailure> excess;
-            std::vector<float> fitting(cells_ - filled_);
-            const std::string_view text = file_.text().substr(from);
-            ValueParser(header_.nodata, from).parse(text, fitting.data(), fitting.size(), excess);
+            ValueParser(header_.nodata, from)
+                .parse(file_.text().substr(from, to - from), piece.values.data(), cells_ - filled_, excess);
             return excess;
         }
         if (piece.count) sink_(piece.values.data(), piece.count);
